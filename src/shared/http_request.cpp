@@ -1,0 +1,428 @@
+#include "shared/http_request.h"
+
+#include "platform/connection_state.h"
+#include "platform/dialogs.h"
+#include "shared/globals.h"
+#include "shared/proxy_logon_dialog.h"
+#include "shared/routines.h"
+
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#if QT_CONFIG(ssl)
+#include <QSslError>
+#endif
+
+const char *const kDefaultHttpHost = "www.example.com";
+
+namespace {
+
+int g_timeoutMs = 30000;
+bool g_requestWaiting = false;
+ProxyCredentialsPrompt g_prompt;
+
+// The proxy log-on the user typed that the proxy accepted, kept for the run so that a
+// link check does not ask for every link.
+struct TypedProxyLogon {
+    QString proxy;    // "host:port"
+    QString user;
+    QString password;
+};
+TypedProxyLogon g_typedProxyLogon;
+
+// The log-on the program gives a server that asks for one.
+const char *const kServerUser = "kelp";
+const char *const kServerPassword = "wisp";
+
+// The wait cursor for the life of a request, restored on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor()
+        : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_shown;
+};
+
+// Marks a request as waiting for as long as it lives.
+class WaitingRequest
+{
+public:
+    WaitingRequest() { g_requestWaiting = true; }
+    ~WaitingRequest() { g_requestWaiting = false; }
+    WaitingRequest(const WaitingRequest &) = delete;
+    WaitingRequest &operator=(const WaitingRequest &) = delete;
+};
+
+bool askProxyCredentials(const QString &proxyHost, QString &user, QString &password)
+{
+    if (g_prompt)
+        return g_prompt(proxyHost, user, password);
+    if (DialogScript::active())
+        return false;
+    return ProxyLogonDialog::ask(proxyHost, user, password);
+}
+
+QNetworkProxy connectionProxy()
+{
+    if (ProxyServer.isEmpty())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    bool ok = false;
+    const uint port = ProxyPort.trimmed().toUInt(&ok);
+    // The log-on is given when the proxy asks for it (see HttpRequest), never in advance.
+    return QNetworkProxy(QNetworkProxy::HttpProxy, ProxyServer.trimmed(), ok && port <= 65535 ? quint16(port) : 80);
+}
+
+#if QT_CONFIG(ssl)
+// Certificate errors a reachability test accepts: a name that does not match, a
+// certificate out of date, and an authority that is not known here.
+bool acceptableSslError(const QSslError &error)
+{
+    switch (error.error()) {
+    case QSslError::HostNameMismatch:
+    case QSslError::CertificateExpired:
+    case QSslError::CertificateNotYetValid:
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+        return true;
+    default:
+        return false;
+    }
+}
+#endif
+
+bool isFollowedRedirect(QNetworkReply *reply, int status)
+{
+    return status >= 300 && status < 400 && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+}
+
+// "host:port" of a proxy variable's value such as "http://user:secret@host:3128/".
+QString hostPortOfEnvironmentValue(const QString &value)
+{
+    QString text = value.trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (!text.contains(QLatin1String("://")))
+        text.prepend(QLatin1String("http://"));
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QString();
+    QString host = url.host();
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return url.port() < 0 ? host : host + QLatin1Char(':') + QString::number(url.port());
+}
+
+QString environmentValue(const char *lower, const char *upper)
+{
+    QString value = qEnvironmentVariable(lower);
+    if (value.trimmed().isEmpty())
+        value = qEnvironmentVariable(upper);
+    return value;
+}
+
+} // namespace
+
+void SetProxyCredentialsPrompt(ProxyCredentialsPrompt prompt)
+{
+    g_prompt = std::move(prompt);
+}
+
+void ForgetTypedProxyLogon()
+{
+    g_typedProxyLogon = TypedProxyLogon();
+}
+
+void SetHttpRequestTimeout(int milliseconds)
+{
+    g_timeoutMs = milliseconds > 0 ? milliseconds : 30000;
+}
+
+int HttpRequestTimeout()
+{
+    return g_timeoutMs;
+}
+
+QString GetServerName()
+{
+    if (HttpTarget.isEmpty())
+        HttpTarget = QString::fromLatin1(kDefaultHttpHost);
+    const qsizetype slash = HttpTarget.indexOf(QLatin1Char('/'));
+    return slash < 0 ? HttpTarget : HttpTarget.left(slash);
+}
+
+QString GetObjectName()
+{
+    const qsizetype slash = HttpTarget.indexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : HttpTarget.mid(slash);
+}
+
+bool HttpRequest(QString &target, const QString &objectPath, const QString &verb, const QString &data, int secure)
+{
+    Q_UNUSED(target)
+    if (g_requestWaiting)
+        return false;
+    const WaitingRequest waiting;
+    const WaitCursor cursor;
+
+    const bool post = verb == QLatin1String("POST");
+    const QString scheme = secure == 1 ? QStringLiteral("https://") : QStringLiteral("http://");
+    const QString server = GetServerName();
+    const QUrl url(scheme + server + (post ? objectPath : GetObjectName()), QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+
+    QNetworkAccessManager manager;
+    manager.setProxy(connectionProxy());
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept-Language", "en");
+    request.setRawHeader("Connection", "Keep-Alive");
+    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setRawHeader("User-Agent", "Mozilla/4.0 (compatible; MSIE 5.0; Windows NT; DigExt)");
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setTransferTimeout(g_timeoutMs);
+
+    // The whole request, log-on answers included, never waits longer than this.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setInterval(g_timeoutMs * 3);
+
+    // A server that asks for a log-on gets the program's fixed one, once.
+    int serverLogons = 0;
+    QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired,
+                     [&serverLogons](QNetworkReply *, QAuthenticator *authenticator) {
+                         if (serverLogons++ > 0)
+                             return;
+                         authenticator->setUser(QString::fromLatin1(kServerUser));
+                         authenticator->setPassword(QString::fromLatin1(kServerPassword));
+                     });
+    // A proxy that asks for a log-on gets the one of the connection settings, or, when
+    // they hold no password, the one the user typed earlier in the run or types now;
+    // once. The time the user takes does not count.
+    const QString proxyKey = manager.proxy().hostName() + QLatin1Char(':') + QString::number(manager.proxy().port());
+    int proxyLogons = 0;
+    bool usedTypedLogon = false;
+    TypedProxyLogon typed;
+    QObject::connect(&manager, &QNetworkAccessManager::proxyAuthenticationRequired,
+                     [&](const QNetworkProxy &proxy, QAuthenticator *authenticator) {
+                         if (proxyLogons++ > 0)
+                             return;
+                         QString user = ProxyUserId;
+                         QString password = ProxyPassword;
+                         if (password.isEmpty() && g_typedProxyLogon.proxy == proxyKey) {
+                             user = g_typedProxyLogon.user;
+                             password = g_typedProxyLogon.password;
+                             usedTypedLogon = true;
+                         } else if (password.isEmpty()) {
+                             const bool timing = deadline.isActive();
+                             deadline.stop();
+                             const bool answered = askProxyCredentials(proxy.hostName(), user, password);
+                             if (timing)
+                                 deadline.start();
+                             if (!answered)
+                                 return;
+                             typed = {proxyKey, user, password};
+                         }
+                         authenticator->setUser(user);
+                         authenticator->setPassword(password);
+                     });
+
+    QNetworkReply *reply = post ? manager.post(request, data.toUtf8())
+                                : manager.get(request);
+    QPointer<QNetworkReply> guard(reply);
+
+    int status = 0;
+    bool timedOut = false;
+    QEventLoop loop;
+
+#if QT_CONFIG(ssl)
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
+        for (const QSslError &e : errors) {
+            if (!acceptableSslError(e))
+                return;
+        }
+        reply->ignoreSslErrors(errors);
+    });
+#endif
+    // Once the status of the final answer is known, nothing more is read.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, &status]() {
+        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!code.isValid() || isFollowedRedirect(reply, code.toInt()))
+            return;
+        status = code.toInt();
+        // A reply that already failed (404, 500, ...) is finishing on its own.
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                if (!reply->isFinished() && reply->error() == QNetworkReply::NoError)
+                    reply->abort();
+            },
+            Qt::QueuedConnection);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&]() {
+        timedOut = true;
+        loop.quit();
+    });
+
+    if (!reply->isFinished()) {
+        deadline.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    deadline.stop();
+
+    if (guard && !reply->isFinished()) {
+        QObject::disconnect(reply, nullptr, &loop, nullptr);
+        reply->abort();
+    }
+    if (status == 0 && !timedOut && guard) {
+        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (code.isValid())
+            status = code.toInt();
+    }
+    if (guard)
+        reply->deleteLater();
+
+    const bool proxyAccepted = status > 0 && status != 407;
+    if (!typed.proxy.isEmpty() && proxyAccepted)
+        g_typedProxyLogon = typed;
+    else if (usedTypedLogon && !proxyAccepted)
+        g_typedProxyLogon = TypedProxyLogon();
+    return status > 0;
+}
+
+int ConnectionStateFlags()
+{
+    int flags = InternetGetConnectedState() == 1 ? (ConnectionLan | ConnectionConfigured) : ConnectionOffline;
+    QString proxyList;
+    QString bypassList;
+    EnvironmentProxyLists(proxyList, bypassList);
+    if (!proxyList.isEmpty())
+        flags |= ConnectionProxy;
+    return flags;
+}
+
+QString ConnectionStateWords(int flags)
+{
+    QString words;
+    if (flags & ConnectionLan)
+        words += QLatin1String(" LAN");
+    if (flags & ConnectionModem)
+        words += QLatin1String(" Modem");
+    if (flags & ConnectionProxy)
+        words += QLatin1String(" Proxy");
+    if (flags & ConnectionOffline)
+        words += QLatin1String(" Offline");
+    if (flags & ConnectionConfigured)
+        words += QLatin1String(" Configured");
+    return words;
+}
+
+QString ConnectionStateText(QString &text)
+{
+    text = ConnectionStateWords(ConnectionStateFlags());
+    return text;
+}
+
+QString GetBetween(const QString &text, const QString &startMark, const QString &endMark)
+{
+    if (startMark.isEmpty() || endMark.isEmpty())
+        return QString();
+    const qsizetype start = text.indexOf(startMark);
+    if (start < 0)
+        return QString();
+    const qsizetype from = start + startMark.size();
+    const qsizetype end = text.indexOf(endMark, from);
+    if (end < 0)
+        return QString();
+    return TrimBlanks(text.mid(from, end - from));
+}
+
+QString ProxySettingForProtocol(const QString &proxyList, const QString &bypassList, const QString &protocol)
+{
+    QString setting = proxyList;
+    setting.replace(QLatin1Char(' '), QLatin1Char(';'));
+    QString bypass = bypassList;
+    bypass.replace(QLatin1Char(' '), QLatin1Char(';'));
+    setting = TrimBlanks(setting + QLatin1Char(';') + bypass);
+
+    const QString key = protocol + QLatin1Char('=');
+    const QStringList entries = setting.split(QLatin1Char(';'));
+    for (const QString &entry : entries) {
+        if (entry.contains(key)) {
+            QString value = entry;
+            return value.remove(key);
+        }
+    }
+    return setting;
+}
+
+void EnvironmentProxyLists(QString &proxyList, QString &bypassList)
+{
+    QStringList entries;
+    const struct {
+        const char *protocol;
+        const char *lower;
+        const char *upper;
+    } variables[] = {
+        {"http", "http_proxy", "HTTP_PROXY"},
+        {"https", "https_proxy", "HTTPS_PROXY"},
+        {"ftp", "ftp_proxy", "FTP_PROXY"},
+    };
+    for (const auto &v : variables) {
+        const QString hostPort = hostPortOfEnvironmentValue(environmentValue(v.lower, v.upper));
+        if (!hostPort.isEmpty())
+            entries << QLatin1String(v.protocol) + QLatin1Char('=') + hostPort;
+    }
+    // One proxy for every protocol is written without a protocol.
+    if (entries.isEmpty()) {
+        const QString hostPort = hostPortOfEnvironmentValue(environmentValue("all_proxy", "ALL_PROXY"));
+        if (!hostPort.isEmpty())
+            entries << hostPort;
+    }
+    proxyList = entries.join(QLatin1Char(' '));
+
+    QStringList bypass;
+    const QStringList hosts = environmentValue("no_proxy", "NO_PROXY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &host : hosts) {
+        const QString h = host.trimmed();
+        if (!h.isEmpty())
+            bypass << h;
+    }
+    bypassList = bypass.join(QLatin1Char(' '));
+}
+
+QString GetProxyServer(const QString &protocol)
+{
+    QString proxyList;
+    QString bypassList;
+    EnvironmentProxyLists(proxyList, bypassList);
+    return ProxySettingForProtocol(proxyList, bypassList, protocol);
+}
