@@ -46,6 +46,9 @@ TypedProxyLogon g_typedProxyLogon;
 const char *const kServerUser = "kelp";
 const char *const kServerPassword = "wisp";
 
+// How many redirects one request follows.
+constexpr int kMaxRedirects = 10;
+
 // Marks a request as waiting for as long as it lives.
 class WaitingRequest
 {
@@ -99,7 +102,10 @@ bool acceptableSslError(const QSslError &error)
 
 bool isFollowedRedirect(QNetworkReply *reply, int status)
 {
-    return status >= 300 && status < 400 && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+    // The redirect's target is known only once it is followed; its Location header is there
+    // from the start. A redirect that is not followed ends the reply with its own status.
+    return status >= 300 && status < 400
+           && (reply->hasRawHeader("Location") || reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid());
 }
 
 // "host:port" of a proxy variable's value such as "http://user:secret@host:3128/".
@@ -206,6 +212,9 @@ bool HttpRequest(QString &target, const QString &objectPath, const QString &verb
     request.setRawHeader("User-Agent", "Mozilla/4.0 (compatible; MSIE 5.0; Windows NT; DigExt)");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Redirects are followed (never from a secure address to a plain one), at most a few.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setTransferTimeout(g_timeoutMs);
 
     // The whole request, log-on answers included, never waits longer than this.
