@@ -3,26 +3,13 @@
 #include "platform/connection_state.h"
 #include "platform/dialogs.h"
 #include "shared/globals.h"
-#include "shared/header_guard.h"
 #include "shared/proxy_logon_dialog.h"
 #include "shared/routines.h"
+#include "shared/web_transfer.h"
 
-#include <QAuthenticator>
 #include <QEventLoop>
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
-
-#if QT_CONFIG(ssl)
-#include <QSslError>
-#endif
 
 const char *const kDefaultHttpHost = "www.example.com";
 
@@ -71,194 +58,53 @@ bool askProxyCredentials(const QString &proxyHost, QString &user, QString &passw
     return ProxyLogonDialog::ask(proxyHost, user, password);
 }
 
-QNetworkProxy connectionProxy()
+// The request every call sends, but for its address, body and proxy log-on.
+WebTransfer::Request requestTemplate()
 {
-    if (ProxyServer.isEmpty())
-        return QNetworkProxy(QNetworkProxy::NoProxy);
-    bool ok = false;
-    const uint port = ProxyPort.trimmed().toUInt(&ok);
-    // The log-on is given when the proxy asks for it (see HttpRequest), never in advance.
-    return QNetworkProxy(QNetworkProxy::HttpProxy, ProxyServer.trimmed(), ok && port <= 65535 ? quint16(port) : 80);
-}
-
-#if QT_CONFIG(ssl)
-// Certificate errors a reachability test accepts: a name that does not match, a
-// certificate out of date, and an authority that is not known here.
-bool acceptableSslError(const QSslError &error)
-{
-    switch (error.error()) {
-    case QSslError::HostNameMismatch:
-    case QSslError::CertificateExpired:
-    case QSslError::CertificateNotYetValid:
-    case QSslError::SelfSignedCertificate:
-    case QSslError::SelfSignedCertificateInChain:
-    case QSslError::UnableToGetIssuerCertificate:
-    case QSslError::UnableToGetLocalIssuerCertificate:
-    case QSslError::UnableToVerifyFirstCertificate:
-    case QSslError::CertificateUntrusted:
-        return true;
-    default:
-        return false;
+    WebTransfer::Request r;
+    r.headers = {"Accept-Language: en", "Connection: Keep-Alive", "Content-Type: application/x-www-form-urlencoded",
+                 "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Windows NT; DigExt)"};
+    r.serverUser = QString::fromLatin1(kServerUser);
+    r.serverPassword = QString::fromLatin1(kServerPassword);
+    // This is a test of whether the address answers: nothing is read from the answer.
+    r.tolerateCertificates = true;
+    r.maxRedirects = kMaxRedirects;
+    if (!ProxyServer.isEmpty()) {
+        bool ok = false;
+        const uint port = ProxyPort.trimmed().toUInt(&ok);
+        r.route = WebTransfer::Route::NamedProxy;
+        r.proxyHost = ProxyServer.trimmed();
+        r.proxyPort = ok && port <= 65535 ? quint16(port) : 80;
     }
-}
-#endif
-
-// What the waiting request hears from the shared manager's signals.
-struct WaitingState {
-    QNetworkReply *reply = nullptr;
-    QEventLoop *loop = nullptr;
-    QString proxyKey;
-    int serverLogons = 0;
-    int proxyLogons = 0;
-    bool usedTypedLogon = false;
-    TypedProxyLogon typed;
-};
-WaitingState *g_waiting = nullptr;
-
-// The time limit of the whole request, log-on answers included; one timer for every request.
-QTimer *deadlineTimer()
-{
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(QCoreApplication::instance());
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, [] {
-            if (g_waiting && g_waiting->loop)
-                g_waiting->loop->quit();
-        });
-    }
-    return timer;
+    return r;
 }
 
-// A cookie jar that keeps nothing: no cookie passes from one request to the next.
-class NoCookies : public QNetworkCookieJar
+// Sends request once and waits for the status of its final answer (0: none came) for at
+// most the time left of deadline; nothing of the body is read.
+// proxyRefused tells whether the proxy refused it, basicAsked whether it asked for a Basic log-on.
+int sendOnce(const WebTransfer::Request &request, QTimer &deadline, bool &proxyRefused, bool &basicAsked)
 {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-};
-
-// A server that asks for a log-on gets the program's fixed one, once.
-void answerServerLogon(QNetworkReply *, QAuthenticator *authenticator)
-{
-    if (!g_waiting || g_waiting->serverLogons++ > 0)
-        return;
-    authenticator->setUser(QString::fromLatin1(kServerUser));
-    authenticator->setPassword(QString::fromLatin1(kServerPassword));
-}
-
-// A proxy that asks for a log-on gets the one of the connection settings, or, when they
-// hold no password, the one the user typed earlier in the run or types now; once. The
-// time the user takes does not count.
-void answerProxyLogon(const QNetworkProxy &asking, QAuthenticator *authenticator)
-{
-    if (!g_waiting || g_waiting->proxyLogons++ > 0)
-        return;
-    WaitingState &waiting = *g_waiting;
-    QString user = ProxyUserId;
-    QString password = ProxyPassword;
-    if (password.isEmpty() && g_typedProxyLogon.proxy == waiting.proxyKey) {
-        user = g_typedProxyLogon.user;
-        password = g_typedProxyLogon.password;
-        waiting.usedTypedLogon = true;
-    } else if (password.isEmpty()) {
-        QTimer *deadline = deadlineTimer();
-        const bool timing = deadline->isActive();
-        deadline->stop();
-        const bool answered = askProxyCredentials(asking.hostName(), user, password);
-        if (timing)
-            deadline->start();
-        if (!answered)
-            return;
-        waiting.typed = {waiting.proxyKey, user, password};
-    }
-    authenticator->setUser(user);
-    authenticator->setPassword(password);
-}
-
-// The network manager of every request of the run: one thread and, for a server that
-// keeps its connections, one connection for many requests; its signals are connected
-// once. Made on first use; goes with the application.
-QNetworkAccessManager *sharedManager()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (manager)
-        return manager;
-    manager = new QNetworkAccessManager(QCoreApplication::instance());
-    manager->setCookieJar(new NoCookies(manager));
-    QObject::connect(manager, &QNetworkAccessManager::authenticationRequired, &answerServerLogon);
-    QObject::connect(manager, &QNetworkAccessManager::proxyAuthenticationRequired, &answerProxyLogon);
-    QObject::connect(manager, &QNetworkAccessManager::finished, [](QNetworkReply *reply) {
-        if (g_waiting && g_waiting->reply == reply && g_waiting->loop)
-            g_waiting->loop->quit();
+    WebTransfer transfer;
+    if (!transfer.start(request))
+        return 0;
+    QEventLoop loop;
+    int status = 0;
+    // Once the status of the final answer is known, nothing more is read.
+    QObject::connect(&transfer, &WebTransfer::headerDone, &loop, [&] {
+        status = transfer.status();
+        loop.quit();
     });
-#if QT_CONFIG(ssl)
-    QObject::connect(manager, &QNetworkAccessManager::sslErrors, [](QNetworkReply *reply, const QList<QSslError> &errors) {
-        for (const QSslError &e : errors) {
-            if (!acceptableSslError(e))
-                return;
-        }
-        reply->ignoreSslErrors(errors);
-    });
-#endif
-    return manager;
-}
-
-// The request every call sends, but for its address and time-out: made once.
-QNetworkRequest &requestTemplate()
-{
-    static QNetworkRequest request = [] {
-        QNetworkRequest r;
-        r.setRawHeader("Accept-Language", "en");
-        r.setRawHeader("Connection", "Keep-Alive");
-        r.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-        r.setRawHeader("User-Agent", "Mozilla/4.0 (compatible; MSIE 5.0; Windows NT; DigExt)");
-        r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        r.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        // Redirects are followed (never from a secure address to a plain one), at most a few.
-        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        r.setMaximumRedirectsAllowed(kMaxRedirects);
-        return r;
-    }();
-    return request;
-}
-
-// Whether the last request was asked for a log-on (by the server or the proxy).
-bool g_lastAskedLogon = false;
-
-// The settings a kept connection was made under.
-struct ConnectionSettings {
-    QNetworkProxy::ProxyType type = QNetworkProxy::DefaultProxy;
-    QString host;
-    quint16 port = 0;
-    QString user;
-    QString password;
-    QString typedFor;
-    bool operator==(const ConnectionSettings &) const = default;
-};
-
-// Forgets what the shared manager remembers between requests (connections and the log-ons
-// given on them) when the last request was asked for a log-on or the proxy settings
-// changed, so that every request answers a log-on as a first one would.
-void startAfresh(QNetworkAccessManager *manager, const QNetworkProxy &proxy)
-{
-    static ConnectionSettings last;
-    const ConnectionSettings now{proxy.type(), proxy.hostName(), proxy.port(), ProxyUserId, ProxyPassword,
-                                 g_typedProxyLogon.proxy};
-    if (!(now == last) || g_lastAskedLogon) {
-        manager->clearAccessCache();
-        manager->setProxy(proxy);
-        last = now;
-    }
-}
-
-bool isFollowedRedirect(QNetworkReply *reply, int status)
-{
-    // The redirect's target is known only once it is followed; its Location header is there
-    // from the start. A redirect that is not followed ends the reply with its own status.
-    return status >= 300 && status < 400
-           && (reply->hasRawHeader("Location") || reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid());
+    QObject::connect(&transfer, &WebTransfer::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    g_waitLoop = &loop;
+    if (!g_abortWanted)
+        loop.exec(g_interruptible ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    g_waitLoop = nullptr;
+    proxyRefused = status == 407 || transfer.tunnelStatus() == 407;
+    basicAsked = transfer.header("proxy-authenticate").trimmed().toLower().startsWith("basic");
+    if (proxyRefused && status == 0)
+        status = 407;
+    return status;
 }
 
 // "host:port" of a proxy variable's value such as "http://user:secret@host:3128/".
@@ -353,82 +199,62 @@ bool HttpRequest(QString &target, const QString &objectPath, const QString &verb
     const bool post = verb == QLatin1String("POST");
     const QString scheme = secure == 1 ? QStringLiteral("https://") : QStringLiteral("http://");
     const QString server = GetServerName();
-    const QUrl url(scheme + server + (post ? objectPath : GetObjectName()), QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
+    WebTransfer::Request request = requestTemplate();
+    request.url = QUrl(scheme + server + (post ? objectPath : GetObjectName()), QUrl::TolerantMode);
+    if (!request.url.isValid() || request.url.host().isEmpty())
         return false;
-
-    QNetworkRequest &request = requestTemplate();
-    request.setUrl(url);
-    request.setTransferTimeout(g_timeoutMs);
-
-    QEventLoop loop;
-    int status = 0;
-    WaitingState state;
-    state.loop = &loop;
-    const QNetworkProxy proxy = connectionProxy();
-    state.proxyKey = proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port());
-    QNetworkAccessManager &manager = *sharedManager();
-    startAfresh(&manager, proxy);
-
-    QNetworkReply *reply = post ? manager.post(request, data.toUtf8()) : manager.get(request);
-    state.reply = reply;
-    g_waiting = &state;
-    QPointer<QNetworkReply> guard(reply);
-    const HeaderGuard headerGuard(reply, proxy);
-
-    // Once the status of the final answer is known, nothing more is read.
-    const QMetaObject::Connection statusSeen =
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, &status]() {
-        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!code.isValid() || isFollowedRedirect(reply, code.toInt()))
-            return;
-        status = code.toInt();
-        // A reply that already failed (404, 500, ...) is finishing on its own.
-        QMetaObject::invokeMethod(
-            reply,
-            [reply] {
-                if (!reply->isFinished() && reply->error() == QNetworkReply::NoError)
-                    reply->abort();
-            },
-            Qt::QueuedConnection);
-    });
-
-    // The whole request, log-on answers included, never waits longer than three time-outs.
-    QTimer *deadline = deadlineTimer();
-    if (!reply->isFinished()) {
-        deadline->setInterval(g_timeoutMs * 3);
-        deadline->start();
-        g_waitLoop = &loop;
-        if (!g_abortWanted)
-            loop.exec(g_interruptible ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-        g_waitLoop = nullptr;
+    if (post) {
+        request.method = "POST";
+        request.body = data.toUtf8();
     }
-    // Not finished: the deadline passed or the request was stopped.
-    const bool timedOut = g_abortWanted || (guard && !reply->isFinished());
-    deadline->stop();
-    g_waiting = nullptr;
+    request.quietMs = g_timeoutMs;
+
+    // A proxy that asks for a log-on gets the one of the connection settings, or, when they
+    // hold no password, the one the user typed earlier in the run or types now; once.
+    const bool proxied = request.route == WebTransfer::Route::NamedProxy;
+    const QString proxyKey = request.proxyHost + QLatin1Char(':') + QString::number(request.proxyPort);
+    bool usedTypedLogon = false;
+    TypedProxyLogon typed;
+    if (proxied && !ProxyPassword.isEmpty()) {
+        request.proxyUser = ProxyUserId;
+        request.proxyPassword = ProxyPassword;
+    } else if (proxied && g_typedProxyLogon.proxy == proxyKey) {
+        request.proxyUser = g_typedProxyLogon.user;
+        request.proxyPassword = g_typedProxyLogon.password;
+        usedTypedLogon = true;
+    }
+
+    // The whole request, log-on answers included, never waits longer than three time-outs;
+    // the time the user takes to answer the log-on question does not count.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(g_timeoutMs * 3);
+    bool proxyRefused = false;
+    bool basicAsked = false;
+    int status = sendOnce(request, deadline, proxyRefused, basicAsked);
+    if (proxyRefused && proxied && request.proxyUser.isEmpty() && request.proxyPassword.isEmpty() && !g_abortWanted
+        && deadline.isActive()) {
+        const int left = deadline.remainingTime();
+        deadline.stop();
+        QString user = ProxyUserId;
+        QString password;
+        if (askProxyCredentials(request.proxyHost, user, password)) {
+            typed = {proxyKey, user, password};
+            request.proxyUser = user;
+            request.proxyPassword = password;
+            request.proxyBasicAtOnce = basicAsked;
+            deadline.start(qMax(1, left));
+            status = sendOnce(request, deadline, proxyRefused, basicAsked);
+        }
+    }
     if (g_abortWanted)
         status = 0;   // no answer counts
 
-    if (guard && !reply->isFinished())
-        reply->abort();
-    if (status == 0 && !timedOut && guard) {
-        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (code.isValid())
-            status = code.toInt();
-    }
-    if (guard) {
-        // The reply goes later; this request's status must not hear from it meanwhile.
-        QObject::disconnect(statusSeen);
-        reply->deleteLater();
-    }
-    g_lastAskedLogon = state.serverLogons > 0 || state.proxyLogons > 0 || status == 401 || status == 407;
-
     g_lastStatus = status;
     const bool proxyAccepted = status > 0 && status != 407;
-    if (!state.typed.proxy.isEmpty() && proxyAccepted)
-        g_typedProxyLogon = state.typed;
-    else if (state.usedTypedLogon && !proxyAccepted)
+    if (!typed.proxy.isEmpty() && proxyAccepted)
+        g_typedProxyLogon = typed;
+    else if (usedTypedLogon && !proxyAccepted)
         g_typedProxyLogon = TypedProxyLogon();
     return status > 0;
 }
