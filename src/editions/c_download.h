@@ -46,7 +46,8 @@ public:
     // that runs past it or past MaxFileBytes; only an answer of a 2xx status is written,
     // and only to a DestFile that is a regular file or missing (a folder, FIFO or device
     // is refused before anything is fetched). username and password log on to the proxy
-    // of connection type 1 and are never sent to the server itself.
+    // of connection type 1 and are never sent to the server itself; a log-on written in the
+    // address ("http://user:password@host/...") goes to the server only once it asks.
     QString Download(const QString &proxyserver, const QString &username, const QString &password,
                      int connectiontype, int dflag);
     // Continues a transfer from byte lFrom (a negative lFrom is set to 0). In file mode
@@ -85,7 +86,8 @@ public:
     bool Completed() const { return m_completed; }
     // The HTTP status of the last transfer's answer; 0 when none came.
     int HttpStatus() const { return m_status; }
-    // Why the last transfer did not complete; "" when it did.
+    // Why the last transfer did not complete, in words ("The proxy refused the log-on.");
+    // "" when it did.
     QString ErrorText() const { return m_error; }
     // Why the last transfer did not complete; None when it did.
     Failure LastFailure() const { return m_failure; }
@@ -123,6 +125,8 @@ private:
     void fail(Failure failure, const QString &text);
     // The destination file refused a write with the system's error number error.
     void failWrite(int error);
+    // Why an answer of status (no success) to request is no file.
+    static QString statusText(int status, const WebTransfer::Request &request);
 
     QString m_url;
     QString m_destFile;
